@@ -1,41 +1,23 @@
-#include <optional>
 
-#include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSslKey>
 #include <QSslServer>
 #include <gtest/gtest.h>
 
 #include "framework/http_client.h"
+#include "tests/support/test_certificate.h"
 #include "tests/support/test_client.h"
 #include "tests/support/web_server.h"
 
 namespace corvane {
 namespace {
 
-// For 127.0.0.1, until 2120; protects nothing.
-constexpr const char* kKey = R"(-----BEGIN PRIVATE KEY-----
-MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQguiw7ERs3twroa/Ui
-3gT1A2fFK8FG8dVtD8FYRqKj3q+hRANCAATQhAAtxsvhntbC7ezVJ3qwMw8VR8a8
-spH/05C/jVUCX6uNx98tJMRr7SL4aUHqFyczEp5toj1lkVEDQUDjOa+u
------END PRIVATE KEY-----)";
-constexpr const char* kCertificate = R"(-----BEGIN CERTIFICATE-----
-MIIBMzCB2aADAgECAgEBMAoGCCqGSM49BAMCMA8xDTALBgNVBAMMBHRlc3QwIBcN
-MjAwMTAxMDAwMDAwWhgPMjEyMDAxMDEwMDAwMDBaMA8xDTALBgNVBAMMBHRlc3Qw
-WTATBgcqhkjOPQIBBggqhkjOPQMBBwNCAATQhAAtxsvhntbC7ezVJ3qwMw8VR8a8
-spH/05C/jVUCX6uNx98tJMRr7SL4aUHqFyczEp5toj1lkVEDQUDjOa+uoyQwIjAP
-BgNVHREECDAGhwR/AAABMA8GA1UdEwEB/wQFMAMBAf8wCgYIKoZIzj0EAwIDSQAw
-RgIhAOJoQseeejZUIH4gNCNG3wYNem2ljDpjIALRezi/1OV4AiEAwWSqaOeY01Np
-G7OBUJjBBy7J9aOrOIGIEL42qn2qQ8k=
------END CERTIFICATE-----)";
-
 TEST(HttpClient, FollowsNoRedirectFromHttpsToHttp) {
-  const QSslCertificate certificate{QByteArray(kCertificate)};
+  const TestCertificate made;
   QSslConfiguration own = QSslConfiguration::defaultConfiguration();
   QSslConfiguration trusting = own;
-  trusting.addCaCertificate(certificate);
-  own.setLocalCertificate(certificate);
-  own.setPrivateKey(QSslKey(QByteArray(kKey), QSsl::Ec));
+  trusting.addCaCertificate(made.certificate);
+  own.setLocalCertificate(made.certificate);
+  own.setPrivateKey(made.key);
   auto listener = std::make_unique<QSslServer>();
   listener->setSslConfiguration(own);
 
